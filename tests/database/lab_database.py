@@ -1,0 +1,253 @@
+#!/usr/bin/python3
+"""The lab database against a real PostgreSQL server of its own.
+
+  lab_database.py DATABASE_WRITER PROGRAM
+
+1. Twenty benches (database_writer, each its own record folder) store 500
+   passes each while the server is restarted twice (once as after a crash)
+   and stopped for 10 s; then `PROGRAM --upload` sends what waits. Every pass
+   id of every local record is in `passes` once, and nothing else is.
+2. Faults, with the program itself: a connection string that is no string, a
+   refused password, a schema of another version, a `passes` table of
+   another layout, a server that never answers. Each gets one line, the pass
+   completes on time and its row waits in the record until it goes up.
+"""
+import csv
+import glob
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+WRITER, PROGRAM = sys.argv[1], sys.argv[2]
+PASSWORD = "bench-secret-7"
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Server:
+    """A throw-away PostgreSQL cluster; as root, run as the postgres user."""
+
+    def __init__(self, root):
+        self.bin = sorted(glob.glob("/usr/lib/postgresql/*/bin"))[-1]
+        self.dir = os.path.join(root, "cluster")
+        self.port = free_port()
+        os.makedirs(self.dir)
+        pwfile = os.path.join(root, "pw")
+        with open(pwfile, "w") as f:
+            f.write(PASSWORD + "\n")
+        if os.geteuid() == 0:
+            shutil.chown(root, "postgres")
+            shutil.chown(self.dir, "postgres")
+            shutil.chown(pwfile, "postgres")
+        self.run("initdb", "-D", self.dir, "-U", "lab", "--pwfile", pwfile, "--auth-local=trust",
+                 "--auth-host=scram-sha-256")
+        self.start()
+        self.run("createdb", "-h", self.dir, "-p", str(self.port), "-U", "lab", "lab")
+
+    def run(self, tool, *args, check_status=True):
+        command = [os.path.join(self.bin, tool), *args]
+        if os.geteuid() == 0:
+            command = ["runuser", "-u", "postgres", "--", *command]
+        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if check_status and result.returncode != 0:
+            raise RuntimeError(" ".join(command) + ": " + result.stdout)
+        return result.stdout
+
+    def ctl(self, *args):
+        options = f"-k {self.dir} -p {self.port} -c listen_addresses=127.0.0.1 -c max_connections=100"
+        self.run("pg_ctl", "-D", self.dir, "-o", options, "-l", os.path.join(self.dir, "log"), "-w", *args)
+
+    def start(self):
+        self.ctl("start")
+
+    def stop(self, mode="fast"):
+        self.ctl("-m", mode, "stop")
+
+    def sql(self, statement, db="lab"):
+        return self.run("psql", "-h", self.dir, "-p", str(self.port), "-U", "lab", "-At", "-v",
+                        "ON_ERROR_STOP=1", "-c", statement, db).strip()
+
+    def url(self, db="lab"):
+        return f"postgresql://lab@127.0.0.1:{self.port}/{db}"
+
+
+def pass_ids(folder):
+    ids = []
+    for path in sorted(glob.glob(os.path.join(folder, "results*.csv"))):
+        with open(path, newline="", encoding="utf-8") as f:
+            ids += [row["pass id"] for row in csv.DictReader(f)]
+    return ids
+
+
+def program(args, password=PASSWORD, timeout=120):
+    env = dict(os.environ, PGPASSWORD=password)
+    env.pop("DISPLAY", None)
+    started = time.monotonic()
+    r = subprocess.run([PROGRAM, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                       env=env, timeout=timeout)
+    return r, time.monotonic() - started
+
+
+def headless(folder, database, passes=1, password=PASSWORD):
+    args = ["--headless", "--simulate", "--fast-reads", "--load-resistor", "9.4", "--supply", "10",
+            "--capacitor", "100", "--passes", str(passes), "--record", folder]
+    return program(args + (["--database", database] if database else []), password)
+
+
+def database_lines(stderr):
+    return [line for line in stderr.splitlines() if " DATABASE " in line or line.startswith("DATABASE ")]
+
+
+def pass_seconds(stderr):
+    """Each pass's time from its first reading to its STOP CALCULATION."""
+    stamps, started = [], None
+    for line in stderr.splitlines():
+        m = re.match(r"(\d{4}-\d\d-\d\dT[\d:.]+) (.*)", line)
+        if not m:
+            continue
+        t = time.mktime(time.strptime(m.group(1)[:19], "%Y-%m-%dT%H:%M:%S")) + float("0" + m.group(1)[19:])
+        if "Read the RESONANT FREQUENCY" in m.group(2) and started is None:
+            started = t
+        elif m.group(2) == "STOP CALCULATION" and started is not None:
+            stamps.append(t - started)
+            started = None
+    return stamps
+
+
+def twenty_benches(server, root):
+    benches, per_bench = 20, 500
+    folders = [os.path.join(root, f"bench-{n:02}") for n in range(benches)]
+    env = dict(os.environ, PGPASSWORD=PASSWORD)
+    started = time.monotonic()
+    writers = [subprocess.Popen([WRITER, folder, server.url(), str(per_bench), f"bench-{n:02}", "10"],
+                                stderr=subprocess.PIPE, text=True, env=env)
+               for n, folder in enumerate(folders)]
+    outputs = [None] * benches
+
+    def collect(n):
+        outputs[n] = writers[n].communicate()[1]
+
+    readers = [threading.Thread(target=collect, args=(n,)) for n in range(benches)]
+    for r in readers:
+        r.start()
+    time.sleep(1.5)
+    server.stop("fast")
+    server.start()
+    time.sleep(2.5)
+    server.stop("immediate")  # as after a crash
+    server.start()
+    time.sleep(2.0)
+    server.stop("fast")
+    time.sleep(10)
+    server.start()
+    for r in readers:
+        r.join()
+    ran = time.monotonic() - started
+    check(all(w.returncode == 0 for w in writers), "every writer completed its passes")
+    failed = sum(o.count("DATABASE Failed") for o in outputs)
+    over = sum(len(re.findall(r"DATABASE \d+ passes uploaded", o)) for o in outputs)
+    in_run = int(server.sql("SELECT count(*) FROM passes"))
+    waiting = 0
+    for folder in folders:
+        r, _ = program(["--upload", "--record", folder, "--database", server.url()])
+        check(r.returncode == 0, f"--upload {os.path.basename(folder)} leaves nothing waiting: {r.stderr.strip()}")
+        waiting += int(re.search(r"(\d+) passes uploaded", r.stderr).group(1))
+    local = [i for folder in folders for i in pass_ids(folder)]
+    stored = server.sql("SELECT pass_id FROM passes").split()
+    print(f"{benches} benches x {per_bench} passes in {ran:.1f} s; {failed} 'DATABASE Failed' lines, {over} "
+          f"'passes uploaded' lines; {in_run} rows stored during the run, {waiting} uploaded afterwards")
+    check(len(local) == benches * per_bench, f"{len(local)} rows in the local records")
+    check(len(stored) == benches * per_bench, f"{len(stored)} rows in passes")
+    check(len(set(stored)) == len(stored), "no pass stored twice")
+    check(set(local) == set(stored), "every local pass id is in the database, and only those")
+    most = max(o.count("DATABASE Failed") for o in outputs)
+    check(failed >= benches, "each bench said that the database failed")
+    check(most <= 3, f"at most once an outage (three outages; at most {most} lines a bench)")
+    check(int(server.sql("SELECT count(DISTINCT bench) FROM passes")) == benches, "each bench named")
+
+
+def faults(server, root):
+    folder = lambda name: os.path.join(root, name)
+    # A string that is none, and a password in it: refused at once, nothing run.
+    for bad, says in [(f"postgresql://lab@127.0.0.1:{server.port}/lab?nosuch=1", "invalid URI query parameter"),
+                      ("host=127.0.0.1 bogus=1", "invalid connection option"),
+                      (f"postgresql://lab:{PASSWORD}@127.0.0.1/lab", "a password goes in PGPASSWORD")]:
+        r, _ = headless(folder("bad-url"), bad)
+        check(r.returncode == 2 and says in r.stderr and r.stderr.count("\n") == 1, f"refused: {says}")
+        check(PASSWORD not in r.stderr, "the password is not repeated")
+    check(not glob.glob(folder("bad-url") + "/*.csv"), "nothing measured on a refused string")
+
+    baseline, _ = headless(folder("baseline"), None, passes=3)
+    base = pass_seconds(baseline.stderr)
+
+    server.sql("CREATE DATABASE v99")
+    server.sql("CREATE TABLE lab_schema (version integer); INSERT INTO lab_schema VALUES (99)", "v99")
+    server.sql("CREATE DATABASE othercols")
+    server.sql("CREATE TABLE lab_schema (version integer); INSERT INTO lab_schema VALUES (1);"
+               "CREATE TABLE passes (pass_id uuid PRIMARY KEY, efficiency real)", "othercols")
+    hanging = socket.socket()
+    hanging.bind(("127.0.0.1", 0))
+    hanging.listen(8)  # accepts, never answers
+    cases = [("password", server.url(), "wrong-password", "password authentication failed"),
+             ("version", server.url("v99"), PASSWORD, "schema is version 99; this program writes version 1"),
+             ("layout", server.url("othercols"), PASSWORD, "the table passes has no column"),
+             ("hang", f"postgresql://lab@127.0.0.1:{hanging.getsockname()[1]}/lab", PASSWORD, "timeout expired")]
+    for name, url, password, says in cases:
+        r, took = headless(folder(name), url, passes=3, password=password)
+        lines = database_lines(r.stderr)
+        check(r.returncode == 0, f"{name}: every pass complete")
+        check(len(lines) == 1 and "DATABASE Failed: " in lines[0] and says in lines[0] and "passes waiting" in lines[0],
+              f"{name}: one line: {lines}")
+        check(len(pass_ids(folder(name))) == 3, f"{name}: the rows are kept in the record")
+        check("wrong-password" not in r.stdout + r.stderr + open(glob.glob(folder(name) + "/results.csv")[0]).read(),
+              f"{name}: no password written")
+        timing = pass_seconds(r.stderr)
+        print(f"{name}: passes {', '.join(f'{t:.3f}' for t in timing)} s (without a database "
+              f"{', '.join(f'{t:.3f}' for t in base)} s); the run took {took:.1f} s")
+        check(len(timing) == 3 and max(timing) < 1.5 * max(base) + 0.3, f"{name}: the passes did not wait on it")
+    hanging.close()
+    before = int(server.sql("SELECT count(*) FROM passes"))
+    for name, *_ in cases:
+        r, _ = program(["--upload", "--record", folder(name), "--database", server.url()])
+        check(r.returncode == 0, f"{name}: the waiting rows go up once the database is right")
+    check(int(server.sql("SELECT count(*) FROM passes")) == before + 3 * len(cases), "none dropped")
+
+
+def main():
+    root = tempfile.mkdtemp(prefix="lab-database-")
+    os.chmod(root, 0o755)
+    server = Server(os.path.join(root, "server"))
+    try:
+        twenty_benches(server, root)
+        faults(server, root)
+    finally:
+        try:
+            server.stop("immediate")
+        except RuntimeError as e:
+            print(e)
+        shutil.rmtree(root, ignore_errors=True)
+    if failures:
+        print(f"{len(failures)} checks failed")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
